@@ -1,0 +1,293 @@
+// The ciphers of parameters.  The texts with fixed keys and times come from another
+// implementation, the crypto module of Node.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/cgi.h"
+#include "platform/linux/base64url.h"
+#include "platform/linux/crypto.h"
+#include "platform/linux/parameter_cipher.h"
+#include "platform/linux/parameter_key.h"
+#include "platform/linux/parameter_seal.h"
+#include "platform/linux/replay_marks.h"
+#include "platform/linux/spki.h"
+#include "platform/linux/wall_clock.h"
+#include "unit/LogCapture.h"
+#include "unit/WebAPIDirectory.h"
+
+namespace ORBO {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kId[] = "f857ae4ed6e34e33";
+constexpr char kPem[] =
+    "-----BEGIN PRIVATE KEY-----\n"
+    "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgAQEBAQEBAQEBAQEB\n"
+    "AQEBAQEBAQEBAQEBAQEBAQEBAQGhRANCAARv8DuUkkHOHa3UNRnmlg4KhbQaaaBc\n"
+    "MoEDqivOFZTKFjxPdTpVvwHcU/bAsMfu54tAxv99JaluIoK5ic73HBRK\n"
+    "-----END PRIVATE KEY-----\n";
+constexpr char kSpki[] =
+    "MFkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDQgAEb_A7lJJBzh2t1DUZ5pYOCoW0GmmgXDKBA6orzhWUyhY8T3U6Vb8B3FP2"
+    "wLDH7ueLQMb_fSWpbiKCuYnO9xwUSg";
+constexpr std::int64_t kSent = 1760000000000;
+constexpr char kLine[] = "name=Ada&n=1";
+constexpr char kSealedLine[] =
+    "e1.f857ae4ed6e34e33.BFUPRxAD89-Xw99QaseX9nIfsaH7e49vg9IkSYplyI4kE2CT1wEuUJpzcVy9CwCjzA_0tcAb"
+    "P_oZarH7MnA2uObo1kLmZAI0ZvtUfh86WpnPMzT3A9xHQX2dYuXiADcVLmfU4d4";
+constexpr char kKeyText[] = "0123456789ABCDEFabcdef_-ghijklmn";
+constexpr char kSealedKeyText[] =
+    "w1.f857ae4ed6e34e33.BFkat3HrvP1tnLkJTRBlKK3Rpp1EwsH2J_CJ7Fi5xhrfn05qvw0EXAxpOjxorXyXynK-ZN70"
+    "om_s0mPdmKkngPCb5atxzX2MfnlaqvK1DF-BBUjV6YpV9Tl_25o9sjJsR9Scy3ST1bbxQw9u42o6rU5MLfHtj7NSOw";
+constexpr char kLineByKeyText[] =
+    "AAECAwQFBgcICQoL_rIhA_Imn5ePVYzzkeOwaBnczo3uDW0mX_gjekGdKNqdDU5X";
+
+// Opens any of the three; what fails gives nothing away.
+std::string Open(const std::string& sealed, std::int64_t now = kSent) {
+  std::string text = "unset";
+  const bool is_open = sealed[0] == 'e'   ? OpenLine(sealed, now, text)
+                       : sealed[0] == 'w' ? OpenKeyText(sealed, now, text)
+                                          : OpenLineByKeyText(kKeyText, sealed, now, text);
+  EXPECT_EQ(is_open, !text.empty());
+  return text;
+}
+
+class EncryptedParameters : public testing::Test {
+ protected:
+  void SetUp() override { Store(kId, 1700000000000); }
+
+  static std::string Root() { return std::getenv("WEBAPI_ROOT"); }
+  static std::string Replays() { return Root() + "/run/orbo/replays/"; }
+  static std::string KeyPath(const std::string& id) {
+    return ParameterKeyDirectory() + "/" + id + ".pem";
+  }
+  // Stores the fixed key as `id`.
+  static void Store(const std::string& id, std::int64_t created) {
+    fs::create_directories(ParameterKeyDirectory());
+    fs::permissions(ParameterKeyDirectory(), fs::perms::owner_all);
+    std::ofstream(KeyPath(id)) << "created=" << created << "\nspki=" << kSpki << "\n" << kPem;
+  }
+
+  // What a client makes of `line` for the fixed key.
+  static std::string Seal(const std::string& line, std::int64_t now) {
+    std::string spki;
+    std::string sealed;
+    EXPECT_TRUE(DecodeBase64Url(kSpki, spki) && SealAsText(spki, line, now, sealed));
+    return sealed;
+  }
+
+  WebAPIDirectory root_;
+};
+
+TEST_F(EncryptedParameters, KnownTextsOpenOnceWithinFiveMinutes) {
+  const std::pair<const char*, const char*> texts[] = {
+      {kSealedLine, kLine}, {kSealedKeyText, kKeyText}, {kLineByKeyText, kLine}};
+  for (const auto& [sealed, text] : texts) {
+    SCOPED_TRACE(sealed);
+    for (const std::int64_t now : {kSent - 300001, kSent + 300001, std::int64_t{0}}) {
+      EXPECT_EQ("", Open(sealed, now)) << now;
+    }
+    for (const std::int64_t now : {kSent - 300000, kSent + 300000}) {
+      EXPECT_EQ(text, Open(sealed, now)) << now;
+      EXPECT_EQ("", Open(sealed, now)) << "sent again";
+      fs::remove_all(Replays());
+    }
+  }
+}
+
+TEST_F(EncryptedParameters, AnyOtherTextIsRefused) {
+  for (const std::string sealed : {kSealedLine, kSealedKeyText, kLineByKeyText}) {
+    for (std::size_t i = 0; i < sealed.size(); ++i) {
+      std::string wrong = sealed;
+      wrong[i] = wrong[i] == 'A' ? 'B' : 'A';
+      EXPECT_EQ("", Open(wrong)) << wrong;
+    }
+    const std::string end(1, static_cast<char>(sealed.back() + 1));  // bits that are left over
+    std::string other_alphabet = sealed;
+    std::replace(other_alphabet.begin(), other_alphabet.end(), '_', '/');
+    for (const std::string& wrong :
+         {other_alphabet, sealed + "=", sealed + "A", sealed + std::string(1, '\0'), "." + sealed,
+          " " + sealed, sealed.substr(0, sealed.size() - 4), sealed.substr(0, 10),
+          sealed.substr(0, 3), sealed.substr(0, 2) + "." + sealed,
+          sealed.substr(0, sealed.size() - 1) + end, sealed + std::string(3 << 20, 'A')}) {
+      EXPECT_EQ("", Open(wrong)) << wrong.substr(0, 300);
+    }
+  }
+  // What one form is for does not open as another.
+  EXPECT_EQ("", Open("w" + std::string(kSealedLine + 1)));
+  EXPECT_EQ("", Open("e" + std::string(kSealedKeyText + 1)));
+  std::string line;
+  for (const std::string& key :
+       {std::string(kKeyText) + "A", std::string(), std::string(32, '+')}) {
+    EXPECT_FALSE(OpenLineByKeyText(key, kLineByKeyText, kSent, line));
+  }
+  // Whole, but with a NUL, and a key text that is too short.
+  EXPECT_EQ("", Open(Seal(std::string("a=1\0&b=2", 8), kSent)));
+  EXPECT_EQ("", Open("w1.f857ae4ed6e34e33.BHMQPsMLPM9X2q4I6TU0rvFEo1lAz2u7oSoM98vV1lpk2CyMmenTxF-S"
+                     "RbqbJ5gsmuqOwduUsZxEeVlCwOsiqjK7Iz25DtFZEGg4AVI4QSw61pDYXihGypfMeNvmMNr35rly"
+                     "2W5gBDeKPPVzVreJUAxI_OQg9IiE"));
+  // The same key under another name.
+  Store("0123456789abcdef", kSent);
+  EXPECT_EQ("", Open("e1.0123456789abcdef" + std::string(kSealedLine + 19)));
+  EXPECT_EQ("", Open("e1.../keys/f857ae4e" + std::string(kSealedLine + 19)));
+  for (const std::string sealed : {kSealedLine, kSealedKeyText, kLineByKeyText}) {
+    EXPECT_NE("", Open(sealed)) << "none of these was taken for it";
+  }
+}
+
+TEST_F(EncryptedParameters, OnlyPointsOnTheCurveMakeAKey) {
+  const CryptoModule* const crypto = OpenCryptoModule();
+  ASSERT_NE(nullptr, crypto);
+  std::string point;
+  std::string secret;
+  ASSERT_TRUE(crypto->public_point(kPem, point) && crypto->agree(kPem, point, secret));
+  EXPECT_EQ(kSpki, Base64Url(SpkiOfPoint(point)));
+  std::string beside = point;
+  beside.back() = static_cast<char>(beside.back() ^ 1);
+  std::string compressed = point.substr(0, 33);
+  compressed[0] = 2;
+  for (const std::string& wrong :
+       {beside, compressed, point + '\0', std::string(1, '\0'), '\6' + point.substr(1),
+        '\7' + point.substr(1), std::string(65, '\0'), '\4' + std::string(64, '\xff')}) {
+    EXPECT_FALSE(crypto->agree(kPem, wrong, secret));
+    EXPECT_EQ("", secret);
+  }
+}
+
+TEST_F(EncryptedParameters, AKeyIsAcceptedForAWhileAfterTheNext) {
+  root_.Configure("parameter_key_grace=600\n");
+  constexpr std::int64_t kNext = kSent - 100000;
+  Store("0123456789abcdef", kNext);
+  const struct {
+    std::int64_t now;
+    bool is_accepted;
+    bool is_kept;
+  } rows[] = {
+      {kNext, true, true},
+      {kNext + 599999, true, true},
+      {kNext - 600001, false, true},  // the clock was set
+      {kNext + 600000, false, false},
+  };
+  std::string pem;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.now - kNext);
+    EXPECT_EQ(row.is_accepted, ReadParameterKey(kId, row.now, pem));
+    EXPECT_EQ(row.is_kept, fs::exists(KeyPath(kId)));
+    EXPECT_TRUE(ReadParameterKey("0123456789abcdef", row.now, pem));
+  }
+  EXPECT_EQ("", Open(kSealedLine));
+}
+
+TEST_F(EncryptedParameters, TheNewestKeyIsTheCurrentOneWhateverTheClockSays) {
+  Store(kId, WallClock() + 3600000);
+  ParameterKey first;
+  ParameterKey second;
+  ASSERT_TRUE(RotateParameterKeys(first) && RotateParameterKeys(second));
+  const std::vector<ParameterKey> keys = ParameterKeys(WallClock());
+  ASSERT_EQ(3U, keys.size());
+  EXPECT_EQ(second.id + first.id + kId, keys[0].id + keys[1].id + keys[2].id);
+  EXPECT_EQ(0, keys[0].expires);
+  EXPECT_EQ(keys[0].created + 86400000, keys[1].expires);
+  EXPECT_EQ(fs::perms(0600), fs::status(KeyPath(second.id)).permissions());
+}
+
+TEST_F(EncryptedParameters, OneKeyIsMadeHoweverManyComeFirst) {
+  fs::remove(KeyPath(kId));
+  for (int i = 0; i < 8; ++i) {
+    if (fork() == 0) {
+      ParameterKey key;
+      _exit(CurrentParameterKey(key) && fs::exists(KeyPath(key.id)) ? 0 : 1);
+    }
+  }
+  for (int status = 0; wait(&status) > 0;) {
+    EXPECT_EQ(0, status);
+  }
+  EXPECT_EQ(1U, ParameterKeys(WallClock()).size());
+}
+
+TEST_F(EncryptedParameters, MarksOfOldMessagesGo) {
+  const auto mark = [](const std::string& name) { return Replays() + name; };
+  ASSERT_TRUE(MarkMessage("first", kSent, kSent));
+  for (const char* name : {"1759999399-old", "1760000601-ahead", "1759999400-young", "other"}) {
+    std::ofstream(mark(name)).flush();
+  }
+  EXPECT_TRUE(MarkMessage("second", kSent, kSent));
+  EXPECT_TRUE(fs::exists(mark("1759999399-old"))) << "swept too soon";
+  const auto swept = fs::file_time_type::clock::now() - std::chrono::seconds(11);
+  fs::last_write_time(mark(".swept"), swept);
+  EXPECT_TRUE(MarkMessage("third", kSent, kSent));
+  for (const char* name : {"1759999399-old", "1760000601-ahead", "other"}) {
+    EXPECT_FALSE(fs::exists(mark(name))) << name;
+  }
+  EXPECT_TRUE(fs::exists(mark("1759999400-young")));
+  EXPECT_FALSE(MarkMessage("first", kSent, kSent));
+}
+
+TEST_F(EncryptedParameters, WhatCannotBeMarkedIsRefused) {
+  LogCapture log;
+  ASSERT_TRUE(MarkMessage("first", kSent, kSent));
+  std::ofstream(Replays() + ".swept") << "x";  // too many
+  EXPECT_EQ("", Open(kSealedLine));
+  fs::remove_all(Replays());
+  std::ofstream(Root() + "/run/orbo/replays").flush();
+  EXPECT_EQ("", Open(kSealedLine));
+  fs::remove(Root() + "/run/orbo/replays");
+  EXPECT_NE("", Open(kSealedLine));
+  // One process must not fill the directory, either.
+  if (fork() == 0) {
+    int count = 0;
+    while (count < 300 && MarkMessage("m" + std::to_string(count), kSent, kSent)) {
+      ++count;
+    }
+    _exit(count < 300 ? 0 : 1);
+  }
+  int status = -1;
+  wait(&status);
+  EXPECT_EQ(0, status);
+}
+
+TEST_F(EncryptedParameters, ALineIsOpenedInPlace) {
+  const struct {
+    const char* line;  // "@" is the enciphered `inner`
+    const char* inner;
+    const char* opened;  // null for failure, "=" for the line as it was
+  } rows[] = {
+      {"a=1&b=%20x", "", "="},
+      {"a=1&__cIpHeRtExT=@&c=3", "a=2&b=%26", "a=1&c=3&a=2&b=%26"},
+      {"&&__cIpHeRtExT=@&", "a=2", "a=2"},
+      {"__cIpHeRtExT=@", "", ""},
+      {"__cIpHeRtOkEn=t&__cIpHeRtExT=%22@%22", "__cIpHeRtOkEn=1&a=2&", "a=2"},
+      {"__cIpHeRtExT=%65\"", "", nullptr},
+      {"a=__cIpHeRtExT&__cIpHeRtOkEn=t", "", "="},
+      {"webapi={\"__cIpHeRtExT\":\"@\"}&__cIpHeRtOkEn=t", "a=2", "="},
+      {"__cIpHeRtExT=@&__cIpHeRtExT=x", "a=2", nullptr},
+      {"__cIpHeRtExT=@", "__cIpHeRtExT=x", nullptr},
+      {"a=1&__cIpHeRtExT", "", nullptr},
+      {"__cIpHeRtExT=&a=1", "", nullptr},
+      {"__cIpHeRtExT=[1]", "", nullptr},
+      {"__cIpHeRtExT=\"@", "a=2", nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.line) + " with " + row.inner);
+    std::string line = row.line;
+    if (const std::size_t place = line.find('@'); place != std::string::npos) {
+      line.replace(place, 1, Seal(row.inner, WallClock()));
+    }
+    const std::string before = line;
+    EXPECT_EQ(row.opened != nullptr, OrboCgiDetectAndDecryptParamLine(line.data()) != 0);
+    if (row.opened != nullptr) {
+      EXPECT_EQ(std::string("=") == row.opened ? before : row.opened, line.c_str());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ORBO
